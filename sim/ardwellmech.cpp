@@ -118,8 +118,16 @@ std::uint8_t ArdwellMech::nextRandom() { return std::uint8_t(xorshift32(rng_) >>
 
 void ArdwellMech::reply(std::uint8_t destination, std::uint8_t header, const QByteArray& data)
 {
-    if (socket_.frame)
-        socket_.frame(frame(destination, bus_, header, data));
+    send(frame(destination, bus_, header, data));
+}
+
+bool ArdwellMech::send(const QByteArray& f)
+{
+    if (!socket_.frame || !socket_.frame(f))
+        return false;
+    if (socket_.sched)
+        lastAnswerAt_ = socket_.sched->nowMs();
+    return true;
 }
 
 void ArdwellMech::refuse(std::uint8_t destination, std::uint8_t header)
@@ -263,8 +271,7 @@ void ArdwellMech::handleRead(MechFrameRecord& rec, std::uint8_t from)
     QByteArray f = frame(from, bus_, hdr::ReadReply, encipher(plain, keys_));
     if (faults_.strikes(Fault::ReplyCorrupted))
         corruptReply(f);
-    if (socket_.frame)
-        socket_.frame(f);
+    send(f);
 }
 
 // Noise on the line that the payload check cannot see: the word's low cipher byte changed and
@@ -340,7 +347,7 @@ void ArdwellMech::pumpOutbox()
     while (!awaiting_ && !outbox_.empty()) {
         const QByteArray f = outbox_.front();
         outbox_.pop_front();
-        if (!canSend() || !socket_.frame(f))
+        if (!canSend() || !send(f))
             continue; // the link went down under it: lost
         ++eventsSent_;
         if (!socket_.sched)

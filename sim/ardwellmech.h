@@ -181,10 +181,14 @@ public:
     QList<int> addressesRead() const { return addressesOf(MechFrameRecord::Read); }
     QList<int> addressesWritten() const { return addressesOf(MechFrameRecord::Write); }
     int acknowledgements() const { return acks_; } // message understood frames from the program
+    // When the mech last put a frame of its own on the line (a reply or an event); -1: never.
+    plat::Millis lastAnswerAt() const { return lastAnswerAt_; }
 
 private:
     QList<int> addressesOf(int kind) const;
     void reply(std::uint8_t destination, std::uint8_t header, const QByteArray& data);
+    // Hands a frame to the box; false when it cannot go.
+    bool send(const QByteArray& f);
     void refuse(std::uint8_t destination, std::uint8_t header);
     void handleCommand(MechFrameRecord& rec, std::uint8_t from);
     void handleLogon(const QByteArray& data, std::uint8_t from);
@@ -212,6 +216,7 @@ private:
     ardwelllink::Keys keys_;
     int logons_ = 0;
     int acks_ = 0;
+    plat::Millis lastAnswerAt_ = -1;
     std::vector<MechFrameRecord> received_;
     std::size_t receivedLimit_ = 0;
     MechSocket socket_;
