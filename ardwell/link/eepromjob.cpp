@@ -474,14 +474,10 @@ void EepromJob::autosaveEeprom()
             view_.setText(QStringLiteral("lblSerNo"), backupName(mechSerialNumber_));
             view_.setVisible(QStringLiteral("lblSerNo"), true);
             view_.setVisible(QStringLiteral("lblSN"), true);
-            const QString path = backupPath(svc_.env->programFolder(), mechSerialNumber_);
-            if (const std::optional<QString> refused = backupFileRefusal(path)) {
-                noBackup(*refused); // never written through, nor put in place of, what holds the name
-                return;
-            }
-            if (link_.fileExists(path) && isWholeBackup(path))
-                return; // the backup keeps the first image ever read from this mech
-            writeImageFile(path, image_);
+            // Never written through, nor put in place of, what holds the name.
+            if (const std::optional<QString> refused =
+                    writeBackupFile(backupPath(svc_.env->programFolder(), mechSerialNumber_), image_))
+                noBackup(*refused);
         },
         [&](const std::exception& e) { link_.showError(ctx::Autosave, e); });
 }
