@@ -180,7 +180,8 @@ int EepromJob::readRangeWord(int a, int first, int last, ReadRun run)
         }
         return -1;
     }
-    if (reply.word < 0)
+    // A port that went away has had its one box, which says what it means for the job.
+    if (reply.word < 0 && link_.portUsable())
         box(QStringLiteral("Too many retries reading Memory address ") + plat::hex4(a));
     return reply.word;
 }
@@ -200,7 +201,7 @@ bool EepromJob::readMechEeprom()
             link_.boxCmdAmp();
             const int top = eepromTop(model());
             ok = readEepromRange(0, top);
-            if (st_.commsError)
+            if (st_.commsError || stoppedAt_ >= 0)
                 ok = false;
             // A word that could not be read would be backed up, shown and written back as FFFF.
             for (int a = 0; a <= top; ++a)
@@ -414,24 +415,22 @@ WriteResult EepromJob::verifyEepromRange(int first, int last)
             std::fill(image_.begin(), image_.begin() + kShadowWords, -1);
             startProgress(progress_, QStringLiteral("Checking EEPROM"));
             int errors = 0;
-            for (int a = first; a <= last; ++a) {
+            bool cut = false; // no mech or no port: said once, and no verify box adds to it
+            for (int a = first; a <= last && !cut; ++a) {
                 const int w = readRangeWord(a, first, last, ReadRun::Verify);
-                if (stoppedAt_ >= 0)
-                    break; // said once: the words after cannot be checked, and no verify box adds to it
-                if ((shadow[a] & 0xFFFF) != w) {
+                cut = w < 0 && rangeStops();
+                if (!cut && (shadow[a] & 0xFFFF) != w) {
                     ++errors;
                     const int answer = box(QStringLiteral("Verify Error Address : ") + plat::hex4(a),
                                            plat::mb::Critical | plat::mb::OKCancel, QStringLiteral("Error"));
                     if (answer == plat::mb::Cancel)
                         break;
                 }
-                if (w < 0 && !link_.portUsable())
-                    break;
             }
             restore();
             progress_.hide();
-            if (stoppedAt_ >= 0) {
-                // Failed, and said.
+            if (cut) {
+                // Failed, and said: the words after could not be checked.
             } else if (errors == 0) {
                 result = WriteResult::Written;
                 box(QStringLiteral("Verify OK"), plat::mb::Information | plat::mb::OKOnly, QStringLiteral("Verify"));
