@@ -189,20 +189,13 @@ bool writeWhole(QFileDevice& f, const QString& path, const QByteArray& bytes, qi
     return true;
 }
 
-// Writes over the file's own bytes, without a temporary file, and cuts what the new contents do
-// not reach: bytes that fit where the old ones were need no new room on the disk.
-bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
+// Writes over the open file's own bytes, without a temporary file, and cuts what the new
+// contents do not reach: bytes that fit where the old ones were need no new room on the disk.
+bool rewriteOpened(QFile& f, const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile f(path);
-    // A file the user may write but not read can only be emptied first.
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
-        !f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        setError(error, path, f.errorString());
-        return false;
-    }
     // The old contents go back if the disk fills part way; a file that cannot be read was
     // emptied on opening and has none to give back.
-    const QByteArray old = f.isReadable() ? f.readAll() : QByteArray();
+    const QByteArray old = f.isReadable() && f.seek(0) ? f.readAll() : QByteArray();
     if (!f.seek(0)) {
         setError(error, path, f.errorString());
         return false;
@@ -215,6 +208,18 @@ bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
     if (f.seek(0) && f.write(old) == old.size())
         f.resize(old.size());
     return false;
+}
+
+bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile f(path);
+    // A file the user may write but not read can only be emptied first.
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
+        !f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        setError(error, path, f.errorString());
+        return false;
+    }
+    return rewriteOpened(f, path, bytes, error);
 }
 
 // Adds to the end of the file, all of the bytes or none: a disk that fills part way would leave
@@ -266,6 +271,11 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error)
         return false;
     }
     return writeInPlace(path, bytes, error);
+}
+
+bool rewriteLines(QFile& file, const QString& path, const QStringList& lines, QString* error)
+{
+    return rewriteOpened(file, path, joinLines(lines), error);
 }
 
 bool appendLines(const QString& path, const QStringList& lines, QString* error)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <concepts>
 
+class QFile;
+
 namespace plat {
 
 // Characters the code page cannot hold become '?'.
@@ -34,6 +36,11 @@ TextLines readLines(const QString& path);
 // file itself may be written, the file is written in place instead. Returns false (and the
 // reason) on failure.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// Writes the lines over a file already open unbuffered for reading and writing (opened by
+// other means than its path, say without following links), from its start, and cuts what they
+// do not reach; a failure part way puts the old contents back. path names the file in the
+// reason and for the file-fault seams.
+bool rewriteLines(QFile& file, const QString& path, const QStringList& lines, QString* error = nullptr);
 // Adds the lines to the end of the file, all of them or none: a failure part way leaves the
 // file as it was. The reason names the file and what the system said.
 bool appendLines(const QString& path, const QStringList& lines, QString* error = nullptr);

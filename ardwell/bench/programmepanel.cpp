@@ -189,8 +189,10 @@ void ProgrammePanel::cmdProgramme_Click()
     if (!ok) {
         plat::trap(
             [&] {
-                box(QStringLiteral("Checksum Error reading EEPROM"), plat::mb::Information | plat::mb::OKOnly,
-                    QStringLiteral("Error"));
+                // A mech that stopped answering has said where, and that the read failed.
+                if (!job_.mechStoppedAnswering())
+                    box(QStringLiteral("Checksum Error reading EEPROM"), plat::mb::Information | plat::mb::OKOnly,
+                        QStringLiteral("Error"));
                 v.setVisible(QStringLiteral("lblProgress"), false);
                 v.setVisible(QStringLiteral("prgProg"), false);
                 enableMainButtons(view(), true);

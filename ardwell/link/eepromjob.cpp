@@ -46,6 +46,12 @@ QString nothingWritten(bool halfWritten)
                        : QStringLiteral("\r\n\r\nNothing written");
 }
 
+// The one box of a run whose mech stopped answering: where, and what is left to the technician.
+QString stoppedText(int address, const QString& what)
+{
+    return QStringLiteral("The Coin mech stopped answering at address ") + plat::hex4(address) + what;
+}
+
 } // namespace
 
 int wordAfterSerial(Model m) { return serialWord(m) + 2; }
@@ -153,14 +159,33 @@ void EepromJob::progress(int a, int first, int last)
         progress_.setStep(int(qint64(a - first) * plat::ProgressSink::kSteps / (last - first)));
 }
 
-int EepromJob::readRangeWord(int a, int first, int last)
+int EepromJob::readRangeWord(int a, int first, int last, ReadRun run)
 {
     progress(a, first, last);
-    const int w = link_.readMemoryRetry(a).word;
-    if (w < 0)
+    const WordReply reply = link_.readMemoryRetry(a);
+    if (reply.status == WordReply::Status::MechGone) {
+        stoppedAt_ = a;
+        switch (run) {
+        case ReadRun::Read:
+            box(stoppedText(a, QStringLiteral("\r\n\r\nThe EEPROM was not read: check the cables and start the job again")));
+            break;
+        case ReadRun::Serial:
+            box(stoppedText(a, QStringLiteral("\r\n\r\nCheck the cables and write again: the changes are kept")) +
+                nothingWritten(!halfWritten_.empty()));
+            break;
+        case ReadRun::Verify:
+            box(stoppedText(a, QStringLiteral(" while it was being checked\r\n\r\nIt may be half-written: check the "
+                                              "cables and write again, the changes are kept")));
+            break;
+        }
+        return -1;
+    }
+    if (reply.word < 0)
         box(QStringLiteral("Too many retries reading Memory address ") + plat::hex4(a));
-    return w;
+    return reply.word;
 }
+
+bool EepromJob::rangeStops() const { return stoppedAt_ >= 0 || !link_.portUsable(); }
 
 bool EepromJob::readMechEeprom()
 {
@@ -168,6 +193,7 @@ bool EepromJob::readMechEeprom()
     plat::trap(
         [&] {
             // Whatever the image held (another mech, a loaded file) is not this mech's.
+            stoppedAt_ = -1;
             image_.fill(0);
             modified_ = adjustEdits_ = false;
             readFrom_.clear();
@@ -193,6 +219,7 @@ bool EepromJob::readEepromRange(int first, int last)
     bool ok = false;
     plat::trap(
         [&] {
+            stoppedAt_ = -1;
             link_.startupPort();
             first &= 255;
             last &= 255;
@@ -201,11 +228,11 @@ bool EepromJob::readEepromRange(int first, int last)
                 return;
             startProgress(progress_, QStringLiteral("Reading EEPROM"));
             for (int a = first; a <= last; ++a) {
-                const int w = readRangeWord(a, first, last);
+                const int w = readRangeWord(a, first, last, ReadRun::Read);
                 if (w >= 0)
                     image_[a] = w;
-                else if (!link_.portUsable())
-                    break; // the port went away: the words after stay as they were, the read fails
+                else if (rangeStops())
+                    break; // no mech or no port: the words after stay as they were, the read fails
             }
             progress_.hide();
             ok = true;
@@ -225,10 +252,10 @@ bool EepromJob::readMechSerialNumber()
     image_[sw] = image_[sw + 1] = -1;
     startProgress(progress_, QStringLiteral("Reading EEPROM"));
     for (int a = sw; a <= sw + 1; ++a) {
-        const int w = readRangeWord(a, sw, sw + 1);
+        const int w = readRangeWord(a, sw, sw + 1, ReadRun::Serial);
         if (w >= 0)
             image_[a] = w;
-        else if (!link_.portUsable())
+        else if (rangeStops())
             break;
     }
     progress_.hide();
@@ -238,9 +265,11 @@ bool EepromJob::readMechSerialNumber()
         mechSerialNumber_ = inBox;
         return true;
     }
-    // The changes stay as they were, for the mech they belong to.
-    box(unread >= 0 ? unreadWordText(unread, !halfWritten_.empty())
-                    : otherMechText(readFrom_, inBox, halfWritten_.count(inBox) > 0));
+    // The changes stay as they were, for the mech they belong to. A mech that stopped
+    // answering has had its box.
+    if (stoppedAt_ < 0)
+        box(unread >= 0 ? unreadWordText(unread, !halfWritten_.empty())
+                        : otherMechText(readFrom_, inBox, halfWritten_.count(inBox) > 0));
     image_[sw] = pendingSerial[0];
     image_[sw + 1] = pendingSerial[1];
     mechSerialNumber_ = serialNumber(image_, m);
@@ -274,6 +303,7 @@ WriteResult EepromJob::writeEepromRange(int first, int last, bool ownMech)
 {
     WriteResult result = WriteResult::Failed;
     const plat::CountScope run(writeRuns_);
+    stoppedAt_ = -1;
     plat::trap(
         [&] {
             first = std::clamp(first, 0, kImageTop);
@@ -360,6 +390,7 @@ WriteResult EepromJob::verifyEepromRange(int first, int last)
     WriteResult result = WriteResult::Failed;
     std::array<int, kShadowWords> shadow{};
     bool taken = false;
+    stoppedAt_ = -1;
     auto restore = [&] {
         // The image is what the user wants in the mech; the read-back only checks it.
         if (taken)
@@ -384,7 +415,9 @@ WriteResult EepromJob::verifyEepromRange(int first, int last)
             startProgress(progress_, QStringLiteral("Checking EEPROM"));
             int errors = 0;
             for (int a = first; a <= last; ++a) {
-                const int w = readRangeWord(a, first, last);
+                const int w = readRangeWord(a, first, last, ReadRun::Verify);
+                if (stoppedAt_ >= 0)
+                    break; // said once: the words after cannot be checked, and no verify box adds to it
                 if ((shadow[a] & 0xFFFF) != w) {
                     ++errors;
                     const int answer = box(QStringLiteral("Verify Error Address : ") + plat::hex4(a),
@@ -397,7 +430,9 @@ WriteResult EepromJob::verifyEepromRange(int first, int last)
             }
             restore();
             progress_.hide();
-            if (errors == 0) {
+            if (stoppedAt_ >= 0) {
+                // Failed, and said.
+            } else if (errors == 0) {
                 result = WriteResult::Written;
                 box(QStringLiteral("Verify OK"), plat::mb::Information | plat::mb::OKOnly, QStringLiteral("Verify"));
             } else {
@@ -439,14 +474,10 @@ void EepromJob::autosaveEeprom()
             view_.setText(QStringLiteral("lblSerNo"), backupName(mechSerialNumber_));
             view_.setVisible(QStringLiteral("lblSerNo"), true);
             view_.setVisible(QStringLiteral("lblSN"), true);
-            const QString path = backupPath(svc_.env->programFolder(), mechSerialNumber_);
-            if (const std::optional<QString> refused = backupFileRefusal(path)) {
-                noBackup(*refused); // never written through, nor put in place of, what holds the name
-                return;
-            }
-            if (link_.fileExists(path) && isWholeBackup(path))
-                return; // the backup keeps the first image ever read from this mech
-            writeImageFile(path, image_);
+            // Never written through, nor put in place of, what holds the name.
+            if (const std::optional<QString> refused =
+                    writeBackupFile(backupPath(svc_.env->programFolder(), mechSerialNumber_), image_))
+                noBackup(*refused);
         },
         [&](const std::exception& e) { link_.showError(ctx::Autosave, e); });
 }

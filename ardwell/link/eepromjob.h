@@ -99,6 +99,9 @@ public:
     // not the serial number of the mech the image was read from; then it clears the word after
     // the serial number and writes. Only a run written and verified clears the pending changes.
     WriteResult programmeMechCommand(int mode);
+    // The last read, write or verify stopped at a word where the mech stopped answering (its
+    // logon failed inside the word's retries), and one box said so: the job adds none of its own.
+    bool mechStoppedAnswering() const { return stoppedAt_ >= 0; }
     // Writes first..last with up to 200 tries a word, then verifies the model's whole range.
     // Failed when the run did not write every word or could not verify them (or, with ownMech,
     // the mech in the box is not the one the image was read from); lastWrite() keeps it for
@@ -128,9 +131,13 @@ private:
     int box(const QString& text, int style = plat::mb::Critical | plat::mb::OKOnly,
             const QString& title = QStringLiteral("Error"));
     void progress(int a, int first, int last);
+    // What a range read is for: what a mech that stops answering means for it.
+    enum class ReadRun { Read, Serial, Verify };
     // Word a of the range first..last, read with the link's retries; a word that could not be
-    // read is reported and gives -1.
-    int readRangeWord(int a, int first, int last);
+    // read is reported and gives -1. A mech that stopped answering is said once, for the run.
+    int readRangeWord(int a, int first, int last, ReadRun run);
+    // The range stops here: the mech stopped answering or the port went away.
+    bool rangeStops() const;
     // With the mech logged on: re-reads the serial number's words into the image. False, with a
     // box and the pending serial number words back, when the mech is not the image's own.
     bool readMechSerialNumber();
@@ -149,6 +156,7 @@ private:
     bool adjustEdits_ = false;
     QString readFrom_;
     int writeRuns_ = 0;
+    int stoppedAt_ = -1; // where the mech stopped answering in the last run (-1: it did not)
     // Serial numbers of the mechs a write of this session stopped part-way in, until a write
     // puts every word of the range into them.
     std::set<QString> halfWritten_;

@@ -5,10 +5,18 @@
 #include "platform/textfile.h"
 #include "platform/vbtext.h"
 
+#include "platform/filefaults.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ardwell {
 
@@ -159,36 +167,101 @@ namespace {
 // A link or a junction, told by the entry itself.
 bool isLink(const QFileInfo& entry) { return entry.isSymLink() || entry.isJunction(); }
 
+QString folderRefusal(const QString& folder)
+{
+    return QStringLiteral("The folder ") + QDir::toNativeSeparators(folder) +
+           QStringLiteral(" is a symbolic link and is not used");
+}
+
+QString fileRefusal(const QString& path, const QString& what)
+{
+    return QStringLiteral("The backup file ") + QDir::toNativeSeparators(path) + u' ' + what +
+           QStringLiteral(" and is left as it is");
+}
+
+[[noreturn]] void throwFileError(const QString& path, int errnum)
+{
+    throw plat::RuntimeError(plat::err::PathFileAccess,
+                             QDir::toNativeSeparators(path) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errnum)));
+}
+
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int d) : fd(d) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
 } // namespace
 
 std::optional<QString> backupFolderRefusal(const QString& folder)
 {
     if (!isLink(QFileInfo(folder)))
         return std::nullopt;
-    return QStringLiteral("The folder ") + QDir::toNativeSeparators(folder) +
-           QStringLiteral(" is a symbolic link and is not used");
+    return folderRefusal(folder);
 }
 
-std::optional<QString> backupFileRefusal(const QString& path)
+std::optional<QString> writeBackupFile(const QString& path, std::span<const int> image)
 {
-    const QFileInfo entry(path);
-    QString what;
-    if (isLink(entry))
-        what = QStringLiteral("is a symbolic link");
-    else if (!entry.exists() || entry.isFile())
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.fd < 0) {
+        const int e = errno;
+        if (e == ELOOP || (e == ENOTDIR && isLink(QFileInfo(folder))))
+            return folderRefusal(folder);
+        throwFileError(folder, e);
+    }
+    // Made new, or else opened as it is; a fifo must not hold the open, nor a terminal become
+    // the program's.
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const bool newRefused = plat::FileFaults::newFileRefused(folder);
+    int fd = newRefused ? -1 : ::openat(dir.fd, name.constData(), kFlags | O_CREAT | O_EXCL, 0666);
+    const bool made = fd >= 0;
+    if (!made && (newRefused || errno == EEXIST))
+        fd = ::openat(dir.fd, name.constData(), kFlags);
+    if (fd < 0) {
+        const int e = newRefused && errno == ENOENT ? EACCES : errno;
+        if (e == ELOOP)
+            return fileRefusal(path, QStringLiteral("is a symbolic link"));
+        if (e == EISDIR)
+            return fileRefusal(path, QStringLiteral("is a folder"));
+        if (e == ENXIO || e == EOPNOTSUPP)
+            return fileRefusal(path, QStringLiteral("is not a plain file"));
+        throwFileError(path, e);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw plat::RuntimeError(plat::err::PathFileAccess, QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                                                                file.errorString());
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throwFileError(path, errno);
+    if (!S_ISREG(st.st_mode))
+        return fileRefusal(path, S_ISDIR(st.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("is not a plain file"));
+    if (!made && !plat::FileFaults::readRefused(path)) {
+        const QByteArray old = file.readAll();
+        if (file.error() == QFileDevice::NoError && !checkImageLines(plat::splitLines(old), kImageFileWords - 1))
+            return std::nullopt; // the backup keeps the first image ever read from this mech
+    }
+    QString why;
+    if (plat::rewriteLines(file, path, imageFileLines(image), &why))
         return std::nullopt;
-    else if (entry.isDir())
-        what = QStringLiteral("is a folder");
-    else
-        what = QStringLiteral("is not a plain file");
-    return QStringLiteral("The backup file ") + QDir::toNativeSeparators(path) + u' ' + what +
-           QStringLiteral(" and is left as it is");
-}
-
-bool isWholeBackup(const QString& path)
-{
-    const plat::TextLines file = plat::readLines(path);
-    return file.ok && !checkImageLines(file.lines, kImageFileWords - 1);
+    // No empty or cut backup is left behind of a file this write made: it would pass for one.
+    struct stat now {};
+    if (made && ::fstatat(dir.fd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino)
+        ::unlinkat(dir.fd, name.constData(), 0);
+    throw plat::RuntimeError(plat::err::PathFileAccess, why);
 }
 
 } // namespace ardwell

@@ -66,15 +66,17 @@ QString imageLoadPath(const QString& chosen);
 QString backupName(const QString& serial);
 // The backup's path: folder/Backup/<backup name>.txt.
 QString backupPath(const QString& programFolder, const QString& serial);
-// What keeps a backup out of the place backupPath names, seen without following links: the
-// Backup folder a link (its files would lie elsewhere), or the backup's name taken by anything
-// but a plain file (a link, a folder, a fifo). The sentence for the box that says so (the
-// thing, its path and why), or nothing when the backup may be written there.
+// What keeps a backup out of the Backup folder, seen without following links: the folder a link
+// (its files would lie elsewhere). The sentence for the box that says so, or nothing.
 std::optional<QString> backupFolderRefusal(const QString& folder);
-std::optional<QString> backupFileRefusal(const QString& path);
-// Whether the file holds a whole image (every word 0..255): only such a backup keeps the first
-// image read from its mech. One left empty or short by a full disk, or one that cannot be
-// read, is written again.
-bool isWholeBackup(const QString& path);
+// Writes the first-seen backup at path (backupPath's), never through a link: its folder and the
+// file are opened without following one, and a new file is made only where nothing holds the
+// name, in the one step that checks it, so nothing can be slipped in between. A plain file there
+// keeps the first image read from its mech when it holds a whole image (every word 0..255); one
+// left empty or short by a full disk is written again in place. What keeps the backup out (the
+// folder a link; the name taken by a link, a folder or anything but a plain file) is left as it
+// is and returned as the sentence for the box. A write that fails raises RuntimeError 75, and a
+// file it made is removed again.
+std::optional<QString> writeBackupFile(const QString& path, std::span<const int> image);
 
 } // namespace ardwell

@@ -66,9 +66,10 @@ using PanelEvent = std::variant<panel::Debug, panel::Identified, panel::StatusIn
                                 panel::Rejected, panel::Routed, panel::Reference, panel::Measured>;
 
 // What a memory read brought back: the word, or why none came (NotSent: no such word, or the
-// frame could not be made; NoReply: nothing for this word in 2 s, a reply for another may have).
+// frame could not be made; NoReply: nothing for this word in 2 s, a reply for another may have;
+// MechGone: the retries logged on again and the mech did not answer the logon).
 struct WordReply {
-    enum class Status { Word, NotSent, NotTaken, BadReply, NoReply } status = Status::NotSent;
+    enum class Status { Word, NotSent, NotTaken, BadReply, NoReply, MechGone } status = Status::NotSent;
     int word = -1; // -1 unless status is Word
 };
 
@@ -166,6 +167,9 @@ public:
     // too; a read first hands over its address with -1 (asked for, not read).
     std::function<void(int address, int word)> onWord = [](int, int) {};
     WordReply readMemory(int address);
+    // Up to 30 cycles of 30 reads, logging on again after each cycle without a good reply. A
+    // logon that fails there ends the retries (MechGone): the mech answers nothing, and the
+    // cycles left would hold the program for most of an hour a word.
     WordReply readMemoryRetry(int address);
     WriteReply writeMemory(int address, int value);
     void decodeMechMemory(const QString& payloadDigits);

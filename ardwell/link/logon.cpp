@@ -107,6 +107,12 @@ WordReply Link::readMemoryRetry(int address)
         if (reply.word >= 0 && !st_.commsError)
             break;
         logon(); // a cycle without a good reply: log on afresh and try another
+        if (!st_.mechLoggedOn && portUsable()) {
+            // The logon has said "Check Cables": the mech is gone (lifted out, a loose contact),
+            // not one word unreadable on a mech that answers. The caller stops its range here.
+            reply = {WordReply::Status::MechGone, -1};
+            break;
+        }
     }
     return reply;
 }

@@ -89,3 +89,41 @@ TEST(BackupPlace, ABackupFolderThatIsALinkIsNotUsed)
     EXPECT_FALSE(r.view().isVisible("lblSerNo"));
     EXPECT_TRUE(r.view().isEnabled("cmdCoinData"));
 }
+
+TEST(BackupPlace, ALinkSlippedInAfterTheLookIsNeverWrittenThrough)
+{
+    // The name taken by a link at the moment the program looks whether a backup is there: the
+    // look and the making of the file are one step, and nothing is written through it.
+    Road r("330");
+    QDir(r.ts.folder()).mkpath("Backup");
+    QDir(r.ts.folder()).mkpath("elsewhere");
+    r.ts.writeFile("elsewhere/precious.txt", "keep me\r\n");
+    const QString backup = r.ts.folder() + "/Backup/1200xx23629.txt";
+    const QString precious = r.ts.folder() + "/elsewhere/precious.txt";
+    r.program->link().setFileProbe([&](const QString& p) {
+        if (p == backup && !QFileInfo(backup).isSymLink())
+            QFile::link(precious, backup);
+        return QFileInfo(p).isFile();
+    });
+    ASSERT_TRUE(r.enterProgramme());
+    EXPECT_EQ(r.ts.readFile("elsewhere/precious.txt"), QByteArray("keep me\r\n"));
+    EXPECT_TRUE(r.view().isEnabled("cmdCoinData"));
+
+    // The Backup folder swapped for a link to another folder while the program makes sure it is there.
+    Road s("330");
+    QDir(s.ts.folder()).mkpath("Backup");
+    QDir(s.ts.folder()).mkpath("elsewhere");
+    const QString folder = s.ts.folder() + "/Backup";
+    s.program->link().setDirProbe([&](const QString& p) {
+        if (p == folder && !QFileInfo(folder).isSymLink()) {
+            QDir().rename(folder, s.ts.folder() + "/moved");
+            QFile::link(s.ts.folder() + "/elsewhere", folder);
+        }
+        return QFileInfo(p).isDir();
+    });
+    s.ts.dialogs->answer(mb::OK, "Error Autosave EEPROM routine : \r\n\r\nThe folder " + native(folder) +
+                                     " is a symbolic link and is not used" + kNoBackup);
+    ASSERT_TRUE(s.enterProgramme());
+    EXPECT_TRUE(QDir(s.ts.folder() + "/elsewhere").isEmpty());
+    EXPECT_TRUE(s.view().isEnabled("cmdCoinData"));
+}

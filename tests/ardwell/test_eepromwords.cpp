@@ -78,15 +78,17 @@ TEST_F(LoggedOn, RetriesThenLogsOnAgainAndReads)
     EXPECT_TRUE(before.m1 != rig.st.mechKey.m1 || before.m2 != rig.st.mechKey.m2);
 }
 
-TEST_F(LoggedOn, ABoxThatTakesNothingGivesUpAfterThirtyCycles)
+TEST_F(LoggedOn, ABoxThatTakesNothingGivesUpAtTheFirstLogonThatFails)
 {
+    // Not 30 cycles of reads and logons: a mech that answers no logon is not there to read.
     rig.box->setFault(sim::ArdwellBox::Fault::FrameNotTaken, sim::When::always());
-    rig.ts.sched->setLimitMs(4 * 3600 * 1000);
-    for (int i = 0; i < 30; ++i)
-        rig.ts.dialogs->answer(plat::mb::OK, "Failed to connect to Coin mech");
-    EXPECT_LT(rig.link.readMemoryRetry(3).word, 0);
-    EXPECT_EQ(framesWithHeader("94"), 900);
-    EXPECT_EQ(rig.ts.dialogs->boxes().size(), 30u);
+    rig.ts.dialogs->answer(plat::mb::OK, "Failed to connect to Coin mech");
+    const WordReply r = rig.link.readMemoryRetry(3);
+    EXPECT_EQ(r.status, WordReply::Status::MechGone);
+    EXPECT_EQ(r.word, -1);
+    EXPECT_EQ(framesWithHeader("94"), 30);
+    EXPECT_EQ(framesWithHeader("24"), 18); // nine logon attempts, each request sent twice
+    EXPECT_EQ(rig.ts.dialogs->boxes().size(), 1u);
 }
 
 TEST_F(LoggedOn, WritesAWordAndSeesRefusals)
