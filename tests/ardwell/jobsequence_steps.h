@@ -149,11 +149,12 @@ struct SequenceSteps : SequenceState {
     plat::CallbackId lostPort = 0;
     // The mech stops answering for good from its k-th frame on, silent in its socket or pulled
     // out of it: in the logon, reads, writes or read-back of the job (a 330's write and read-back
-    // take about 260 frames, a 126's read-back begins past its 220th).
+    // take about 260 frames, a 126's read-back begins past its 220th). Now and then in the first
+    // few: a read's logon, or a write's logon and the serial number it reads again.
     QString goQuiet()
     {
         const bool unplugged = chance(0.5);
-        const int k = pick(1, 300);
+        const int k = chance(0.25) ? pick(1, 5) : pick(1, 300);
         rig.mechInBox().setFault(unplugged ? sim::ArdwellMech::Fault::Unplugged : sim::ArdwellMech::Fault::Silent,
                                  sim::When::from(k));
         silenced = true;
