@@ -62,6 +62,16 @@ void ArdwellMech::unplugFromSocket()
     socket_ = {};
 }
 
+void ArdwellMech::plugBackIn()
+{
+    if (plugged_)
+        return;
+    // Out of its socket it had no supply: what it was asked to do went with it.
+    plugged_ = true;
+    loggedOn_ = false;
+    resetRunState();
+}
+
 quint16 ArdwellMech::word(int address) const
 {
     return address >= 0 && address < wordCount() ? eeprom_[std::size_t(address)] : 0;

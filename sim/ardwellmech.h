@@ -102,6 +102,8 @@ public:
     bool acceptingAll() const { return acceptAll_; }
     // Unplugged, the mech answers nothing and no coin reaches it; the box goes on taking frames.
     bool plugged() const { return plugged_; }
+    // Pushed back into its socket after Fault::Unplugged struck: it must log on afresh.
+    void plugBackIn();
 
     void plugInto(const MechSocket& socket) { socket_ = socket; }
     void unplugFromSocket();

@@ -17,16 +17,17 @@
 namespace ardwell_test {
 
 // Every message box and file dialog goes through a policy the sequence sets per step; each box
-// is recorded.
+// is recorded with the time it came up.
 class PolicyDialogs : public testing_support::ScriptedDialogs {
 public:
-    using ScriptedDialogs::ScriptedDialogs;
+    explicit PolicyDialogs(plat::Scheduler& sched) : ScriptedDialogs(sched), sched_(sched) {}
     int msgBox(const QString& text, int style, const QString& title) override
     {
+        const plat::Millis at = sched_.nowMs();
+        const int answer = policy ? policy(text, style) : defaultAnswer(style);
+        seen.push_back({text, style, title, answer, at});
         if (observer)
             observer(text);
-        const int answer = policy ? policy(text, style) : defaultAnswer(style);
-        seen.push_back({text, style, title, answer, 0});
         return answer;
     }
     QString openFileName(const QString&, const QString&, const QString&) override { return takeFile("open"); }
@@ -39,12 +40,13 @@ public:
     }
 
     std::function<int(const QString&, int)> policy;
-    std::function<void(const QString&)> observer; // sees every box as it is shown
+    std::function<void(const QString&)> observer; // sees every box once it is answered and in seen
     QString nextFile;             // what the next file dialog answers ("" cancels it)
     std::vector<testing_support::BoxRecord> seen;
     QStringList fileDialogs;
 
 private:
+    plat::Scheduler& sched_;
     QString takeFile(const char* kind)
     {
         fileDialogs << QString::fromLatin1(kind);
@@ -156,8 +158,10 @@ struct SwapRig : Bench {
 
     std::vector<MechUnit> units;
 
+    // The mech brought back to health: no fault armed, and in its socket.
     static void clearFaults(sim::ArdwellMech& m)
     {
+        m.plugBackIn();
         for (int f = 0; f < int(sim::ArdwellMech::Fault::Count_); ++f)
             m.setFault(sim::ArdwellMech::Fault(f), sim::When::never());
         m.refuseWritesAt(-1);

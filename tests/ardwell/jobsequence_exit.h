@@ -64,12 +64,7 @@ struct ExitSequence : SequenceSteps {
         case 0:
             swapMech(false);
             return "another mech of the model in the box";
-        case 1: {
-            const int k = pick(0, 60);
-            m.setFault(sim::ArdwellMech::Fault::Silent, sim::When::from(k));
-            silenced = true;
-            return QString("the mech silent from its frame %1 on").arg(k);
-        }
+        case 1: return goQuiet();
         case 2:
             m.setFault(sim::ArdwellMech::Fault::WriteUnanswered, sim::When::always());
             silenced = true;
@@ -78,10 +73,6 @@ struct ExitSequence : SequenceSteps {
         default: return armFault();
         }
     }
-
-    // A mech that stopped answering for good is seen to before the next job: every job after
-    // would sit out its retries.
-    bool silenced = false;
 
     // EXIT or the close box, from the panel shown, with the answers at random.
     void exitJob()

@@ -1,10 +1,11 @@
 #pragma once
 // How the seeded job sequences run a job and what every job is checked for: the boxes it raised,
-// the faults armed for it, whether it wrote to the mech and what that leaves, and whether the
-// program ended in it.
+// the faults armed for it, whether it wrote to the mech and what that leaves, whether the
+// program ended in it, and whether it gave the program back in time over a mech gone quiet.
 
 #include "ardwell/program.h"
 #include "platform/jobguard.h"
+#include "tests/ardwell/jobsequence_quiet.h"
 #include "tests/ardwell/jobsequence_state.h"
 
 #include <QCloseEvent>
@@ -20,7 +21,8 @@ struct SequenceSteps : SequenceState {
     // ---- Running a job ----
 
     // Runs one job; the checks that follow it look at the boxes it raised. True when the
-    // program ended in it (only EXIT and the close box may end it).
+    // program ended in it (only EXIT and the close box may end it). A job cut off past the
+    // quiet bound ends the sequence (JobCutOff).
     bool run(const QString& what, const std::function<void()>& fn)
     {
         log(what);
@@ -30,12 +32,13 @@ struct SequenceSteps : SequenceState {
         // A box that says nothing was written while this session may have half-written the mech
         // in the box would send the technician away from a mech that does not hold what it did.
         dialogs().observer = [this, unit, &before](const QString& text) {
-            if (!text.contains("Nothing written") || rig.current() != unit)
-                return;
-            if (halfWritten.count(unit) || rig.mechInBox().words() != before)
+            if (text.contains("Nothing written") && rig.current() == unit &&
+                (halfWritten.count(unit) || rig.mechInBox().words() != before))
                 ADD_FAILURE() << "\"" << QString(text).replace("\r\n", " | ").toStdString()
                               << "\", but this session may have half-written mech " << unit;
+            quiet.boxShown();
         };
+        quiet.begin(what, lostPort == 0);
         bool ended = false;
         try {
             fn();
@@ -43,9 +46,14 @@ struct SequenceSteps : SequenceState {
         } catch (const plat::ProgramEnded&) {
             ended = true;
         }
+        quiet.end();
         dialogs().observer = nullptr;
         for (const QString& t : boxTexts())
             log("    box: " + QString(t).replace("\r\n", " | "));
+        if (quiet.cutOff()) {
+            log(QString("    cut off, the mech's last answer at %1 ms").arg(rig.mechInBox().lastAnswerAt()));
+            throw JobCutOff{};
+        }
         if (ended)
             log("    the program ended");
         if (!ended && rig.current() == unit) {
@@ -61,6 +69,7 @@ struct SequenceSteps : SequenceState {
                                           : "");
         return ended;
     }
+    QuietBound quiet{rig, seed};
     bool lastEnded = false;   // the program ended in the last job
     bool exitAllowed = false; // the job is EXIT or the close box
     bool exitClicked = false; // EXIT or the close box was clicked inside the job
@@ -91,7 +100,7 @@ struct SequenceSteps : SequenceState {
     {
         sim::ArdwellMech& m = rig.mechInBox();
         const int top = m.wordCount() - 1;
-        switch (pick(0, 5)) {
+        switch (pick(0, 7)) {
         case 0: {
             // Not a serial word: a mech whose serial number a fault rewrote is another mech, which
             // the checks know by its serial number.
@@ -117,6 +126,8 @@ struct SequenceSteps : SequenceState {
             m.setUnreadableWord(a, sim::When::first(pick(1, 6)));
             return QString("word %1 unreadable for a while").arg(a);
         }
+        case 6:
+        case 7: return goQuiet();
         default: {
             // One read reply garbled, a while into the next job.
             const int ms = pick(0, 3000);
@@ -136,14 +147,31 @@ struct SequenceSteps : SequenceState {
         return QString("the port lost %1 ms on").arg(ms);
     }
     plat::CallbackId lostPort = 0;
+    // The mech stops answering for good from its k-th frame on, silent in its socket or pulled
+    // out of it: in the logon, reads, writes or read-back of the job (a 330's write and read-back
+    // take about 260 frames, a 126's read-back begins past its 220th). Now and then in the first
+    // few: a read's logon, or a write's logon and the serial number it reads again.
+    QString goQuiet()
+    {
+        const bool unplugged = chance(0.5);
+        const int k = chance(0.25) ? pick(1, 5) : pick(1, 300);
+        rig.mechInBox().setFault(unplugged ? sim::ArdwellMech::Fault::Unplugged : sim::ArdwellMech::Fault::Silent,
+                                 sim::When::from(k));
+        silenced = true;
+        return QString("the mech %1 from its frame %2 on").arg(unplugged ? "unplugged" : "silent").arg(k);
+    }
+    // A mech that stopped answering for good is seen to before the next job: every job after
+    // would sit out its retries.
+    bool silenced = false;
     // After a job: the box plugged in again and the fault that did not strike taken away, as a
     // user would bring a mech back to health before going on.
     void heal()
     {
         rig.ts.sched->advance(100);
         plugIn();
-        if (chance(0.7))
+        if (silenced || chance(0.7))
             SwapRig::clearFaults(rig.mechInBox());
+        silenced = false;
     }
     void plugIn()
     {
@@ -152,6 +180,30 @@ struct SequenceSteps : SequenceState {
         lostPort = 0;
         if (rig.port)
             rig.port->setOpenResult(plat::OpenResult::Ok);
+    }
+
+    // ---- What a read leaves ----
+
+    // A panel opens only on a read of every word: the image it starts from is the mech's. A read
+    // that gave up on a word, or that the mech stopped answering, leaves the main selection.
+    void afterRead(const QString& road)
+    {
+        SCOPED_TRACE(road.toStdString());
+        if (modeShown() == Mode::Main)
+            return;
+        EXPECT_FALSE(sawBox("Too many retries reading") || sawBox("stopped answering"))
+            << "a read that did not reach every word opened its panel";
+        const auto& words = rig.mechInBox().words();
+        for (int a = 0; a < int(words.size()); ++a) {
+            if (job().image()[std::size_t(a)] != words[std::size_t(a)]) {
+                ADD_FAILURE() << QString("the panel opened with word %1 as %2, the mech holds %3")
+                                     .arg(a)
+                                     .arg(job().image()[std::size_t(a)], 4, 16, QChar('0'))
+                                     .arg(words[std::size_t(a)], 4, 16, QChar('0'))
+                                     .toStdString();
+                return;
+            }
+        }
     }
 
     // ---- What a write leaves ----

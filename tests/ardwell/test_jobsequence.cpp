@@ -2,7 +2,9 @@
 // faults. After every job: a "Verify OK" means the mech in the box holds what the jobs since its
 // read meant to write, its own serial number and nothing of another mech; a write that did not
 // verify leaves the changes pending and the panel open. The way out (EXIT, the close box) is one
-// of the jobs: it leaves the changes in the mech, pending in their panel, or said lost.
+// of the jobs: it leaves the changes in the mech, pending in their panel, or said lost. A mech
+// that stops answering part way through a job (silent, or pulled out of its socket) costs the
+// technician at most six minutes from its last answer and four boxes.
 //
 // What the jobs meant is worked out from the test's own inputs: the mech's words when it was
 // read, the channels cleared, the coins a window was learned from, the steps a window was widened
@@ -31,6 +33,7 @@ struct Sequence : ExitSequence {
         dialogs().policy = nullptr;
         const bool fresh = !pending();
         run("Program Coin Mech", [&] { rig.click("cmdProgramme"); });
+        afterRead("Program Coin Mech");
         if (modeShown() == Mode::Programme) {
             checkBackup();
             readWhole();
@@ -51,6 +54,7 @@ struct Sequence : ExitSequence {
     {
         dialogs().policy = nullptr;
         run("Adjust Settings", [&] { rig.click("cmdAdjust"); });
+        afterRead("Adjust Settings");
         if (modeShown() != Mode::Adjust)
             return;
         checkBackup();
@@ -477,8 +481,12 @@ struct Sequence : ExitSequence {
         log(QString("mech 0 (%1, serial %2) in the box, the program started").arg(first).arg(unitInBox().serial, 8, 16, QChar('0')));
         ASSERT_TRUE(rig.startWithBox(first));
         unshown();
-        for (int i = 0; i < steps && parts() == partsBefore; ++i)
-            step();
+        try {
+            for (int i = 0; i < steps && parts() == partsBefore; ++i)
+                step();
+        } catch (const JobCutOff&) {
+            // said with its figures; the job's steps are in the log
+        }
     }
 };
 
