@@ -181,7 +181,7 @@ int EepromJob::readRangeWord(int a, int first, int last, ReadRun run)
         return -1;
     }
     // A port that went away has had its one box, which says what it means for the job.
-    if (reply.word < 0 && link_.portUsable())
+    if (reply.word < 0 && !link_.portLost())
         box(QStringLiteral("Too many retries reading Memory address ") + plat::hex4(a));
     return reply.word;
 }
@@ -323,7 +323,7 @@ WriteResult EepromJob::writeEepromRange(int first, int last, bool ownMech)
             link_.boxCmdAmp();
             link_.logon();
             if (!st_.mechLoggedOn) {
-                if (ownMech)
+                if (ownMech && !link_.portLost())
                     box(unreadWordText(serialWord(model()), !halfWritten_.empty()));
                 return;
             }
@@ -404,8 +404,10 @@ WriteResult EepromJob::verifyEepromRange(int first, int last)
             link_.boxCmdAmp();
             link_.logon();
             if (!st_.mechLoggedOn) {
-                // Nothing was checked: the run failed, and its changes stay pending.
-                box(notVerifiedText());
+                // Nothing was checked: the run failed, and its changes stay pending (a port that
+                // went away has said so with its loss).
+                if (!link_.portLost())
+                    box(notVerifiedText());
                 return;
             }
             first = std::clamp(first, 0, kShadowWords - 1);

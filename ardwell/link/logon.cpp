@@ -51,7 +51,8 @@ void Link::logon()
                 mechPower(false);
         }
 
-        if (!st_.mechLoggedOn)
+        // A port that went away has said so with its loss: the cables are not the mech's to check.
+        if (!st_.mechLoggedOn && !sender_.lost())
             svc_.dialogs->msgBox("Failed to connect to Coin mech\r\n\r\nCheck Cables",
                                  plat::mb::Critical | plat::mb::OKOnly, "Error");
     });

@@ -3,8 +3,7 @@
 // back within six minutes of the mech's last answer (or of the job's start, when the mech last
 // answered before it), and no more than four boxes shown since that answer, the question that
 // offers to write the changes counted wherever it came. Every job is held to it at every moment:
-// a mech that answers moves the bound on. The boxes are not held to it in a job that loses the
-// port as well: the loss is the box's, with reports of its own.
+// a mech that answers moves the bound on, and a job that loses the port is held to it too.
 //
 // A job past the bound is cut off there (the program ended under it) and the sequence ends with
 // the figures, so a seed that catches a program sitting out days of retries fails in moments
@@ -27,11 +26,10 @@ class QuietBound {
 public:
     QuietBound(SwapRig& rig, quint32 seed) : rig_(rig), seed_(seed) {}
 
-    // A job starts; its time, and its boxes where `boxes`, are held to the bound until end().
-    void begin(const QString& job, bool boxes)
+    // A job starts; its time and its boxes are held to the bound until end().
+    void begin(const QString& job)
     {
         job_ = job;
-        boxes_ = boxes;
         start_ = now();
         firstBox_ = rig_.dialogs().seen.size();
         cut_ = false;
@@ -40,7 +38,7 @@ public:
     // After each box of the job, once it is recorded.
     void boxShown()
     {
-        if (boxes_ && int(counted().size()) > kMostBoxesOverQuiet)
+        if (int(counted().size()) > kMostBoxesOverQuiet)
             breach();
     }
     // The job came back (in time: past the bound it would have been cut off).
@@ -122,7 +120,6 @@ private:
     size_t firstBox_ = 0;
     plat::CallbackId timer_ = 0;
     bool cut_ = false;
-    bool boxes_ = true;
 };
 
 } // namespace ardwell_test::seq

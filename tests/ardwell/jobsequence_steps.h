@@ -38,7 +38,7 @@ struct SequenceSteps : SequenceState {
                               << "\", but this session may have half-written mech " << unit;
             quiet.boxShown();
         };
-        quiet.begin(what, lostPort == 0);
+        quiet.begin(what);
         bool ended = false;
         try {
             fn();

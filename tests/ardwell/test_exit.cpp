@@ -356,14 +356,14 @@ TEST(ExitWrite, APortLostDuringTheExitsWriteCallsItOffAndTheNextExitAsksAboutThe
 
 TEST(ExitWrite, APortLostAsTheExitsWriteBeginsIsSaidOnceWithoutTheLogonsRoutineLine)
 {
+    // The loss alone, then the exit called off: no "Check Cables" or unread serial number box
+    // adds to it.
     Road r("330");
     enterAndClearChannel1(r);
     r.when([&] { return findBox(r, kAsk) != nullptr; },
          [&] { r.pullCable(); });
     r.ts.dialogs->answer(mb::Yes, kAsk);
     r.ts.dialogs->answer(mb::OK, "The connection to the programmer box on COM3 was lost.");
-    r.ts.dialogs->answer(mb::OK, "Failed to connect to Coin mech");
-    r.ts.dialogs->answer(mb::OK, "Memory address 0003 was not read from the Coin mech\r\n\r\nNothing written");
     r.ts.dialogs->answer(mb::OK, kCalledOff);
     EXPECT_FALSE(ends([&] { r.win().cmdExit_Click(); }));
     EXPECT_TRUE(r.ts.dialogs->allAnswersUsed()) << r.ts.dialogs->texts().join("|").toStdString();
