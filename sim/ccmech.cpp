@@ -103,6 +103,8 @@ int CcMech::handleFront()
             return 0;
         if (at(1) != first)
             return 1;
+        if (!hears())
+            return 2;
         if (first == 'x') {
             if (!faults_.strikes(Fault::LogonUnanswered)) {
                 loggedOn_ = true;
@@ -125,7 +127,7 @@ int CcMech::handleFront()
             return 0;
         if (((kRead + at(1)) & 255) != at(2))
             return 1;
-        if (loggedOn_)
+        if (hears() && loggedOn_)
             readWord(at(1));
         return 3;
     }
@@ -134,7 +136,7 @@ int CcMech::handleFront()
             return 0;
         if (((kWrite + at(1) + at(2) + at(3)) & 255) != at(4))
             return 1;
-        if (loggedOn_)
+        if (hears() && loggedOn_)
             writeWord(at(1), at(2), at(3));
         return 5;
     }
@@ -143,7 +145,7 @@ int CcMech::handleFront()
             return 0;
         if (at(1) != 0x1F || at(2) != 0x9E)
             return 1;
-        if (loggedOn_ && continuousModel())
+        if (hears() && loggedOn_ && continuousModel())
             arm(true);
         return 3;
     }
@@ -152,7 +154,7 @@ int CcMech::handleFront()
             return 0;
         if (at(1) != kKeepAlive)
             return 1;
-        if (loggedOn_ && !continuousModel() && !faults_.strikes(Fault::KeepAliveIgnored))
+        if (hears() && loggedOn_ && !continuousModel() && !faults_.strikes(Fault::KeepAliveIgnored))
             arm(false);
         return 2;
     }
@@ -211,7 +213,7 @@ void CcMech::arm(bool continuous)
 
 bool CcMech::coinWhileRelayed(const DroppedCoin& coin)
 {
-    if (!waitingForCoin())
+    if (!waitingForCoin() || !hears())
         return false;
     armedOnce_ = false;
     QList<int> values = coin.values;

@@ -59,6 +59,7 @@ public:
         KeepAliveIgnored,       // 0xFF 0xFF requests (counted) ignored
         BadFrameSum,            // measurement frames (counted) carry sum + 1
         SixthValueLooksLikeSum, // 6-value frames (counted): the 6th value is the sum of the bytes before it
+        Quiet,                  // requests of every kind and coins (counted) neither taken nor answered
         Count_
     };
     void setFault(Fault fault, When when) { faults_.set(fault, when); }
@@ -83,6 +84,8 @@ protected:
 private:
     // Handles the request at the front of in_; returns the bytes it used (0: needs more).
     int handleFront();
+    // Counts a whole request (or a coin) against the Quiet fault; false when the mech is quiet.
+    bool hears() { return !faults_.strikes(Fault::Quiet); }
     void readWord(int a);
     void writeWord(int a, int high, int low);
     void arm(bool continuous);

@@ -147,22 +147,22 @@ std::optional<MarsProm> MarsSocket::remove()
 
 int MarsSocket::nibble(int address) const
 {
-    if (!prom_ || prom_->nibbles.empty())
+    if (!prom_ || out_ || prom_->nibbles.empty())
         return 15;
     return prom_->nibbles[size_t(address % prom_->size())] & 15;
 }
 
 bool MarsSocket::boxCommand(const QString& cmd)
 {
-    if (cmd == QLatin1String("K")) {
-        read(512);
-    } else if (cmd == QLatin1String("A")) {
-        read(256);
-    } else if (cmd.startsWith('P')) {
-        burn(cmd);
-    } else {
+    const bool isRead = cmd == QLatin1String("K") || cmd == QLatin1String("A");
+    if (!isRead && !cmd.startsWith('P'))
         return false;
-    }
+    out_ = faults_.strikes(Fault::PromOut);
+    if (isRead)
+        read(cmd == QLatin1String("K") ? 512 : 256);
+    else
+        burn(cmd);
+    out_ = false;
     return true;
 }
 
@@ -186,8 +186,8 @@ void MarsSocket::read(int size)
         runOn.clear();
         if (merged && a == mergedLineAddress && a + 16 < size)
             runOn = line;
-        else
-            sendLine(line);
+        else if (sendLine(line) && prom_ && !out_)
+            answered();
     }
 }
 
@@ -206,7 +206,8 @@ void MarsSocket::burn(const QString& row)
     }
     rows_ << row;
     const int first = digits[0] * 256 + digits[1] * 16 + digits[2];
-    if (prom_ && !prom_->nibbles.empty()) {
+    const bool inSocket = prom_ && !out_;
+    if (inSocket && !prom_->nibbles.empty()) {
         MarsProm& p = *prom_;
         for (int i = 3; i < digits.size(); ++i) {
             const int a = (first + i - 3) % p.size();
@@ -228,7 +229,9 @@ void MarsSocket::burn(const QString& row)
     }
     if (faults_.strikes(Fault::RowAckMissing))
         return;
-    sendLine(QStringLiteral("Z"), faults_.strikes(Fault::RowAckLate) ? rowAckLateMs : 0);
+    const plat::Millis delayMs = faults_.strikes(Fault::RowAckLate) ? rowAckLateMs : 0;
+    if (sendLine(QStringLiteral("Z"), delayMs) && inSocket)
+        answered(delayMs);
 }
 
 } // namespace sim

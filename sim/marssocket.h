@@ -8,7 +8,9 @@
 // A bipolar PROM is blank at 0 and burning only sets bits (with fusesNeedTwoBurns a bit takes
 // two burns); an Ombrix E+1 PROM takes whatever is written. PROMs are swapped in and out of the
 // socket as a workshop does at the program's prompts. Coins dropped through the mech measure
-// around the windows of its own (typical) PROM, whichever PROM is in the socket.
+// around the windows of its own (typical) PROM, whichever PROM is in the socket. The box's lines
+// about a PROM in the socket are the mech's answers (lastAnswerAt); those about an empty one
+// are not.
 
 #include "sim/faults.h"
 #include "sim/quenbymech.h"
@@ -69,6 +71,7 @@ public:
         ReadSilent,    // reads (counted) are answered by no line at all
         RowAckLate,    // rows (counted) answered "Z" only after rowAckLateMs
         RowAckMissing, // rows (counted) burnt but never answered
+        PromOut,       // reads and rows (counted) find the socket empty: the PROM was taken out
         Count_
     };
     void setFault(Fault fault, When when) { faults_.set(fault, when); }
@@ -84,6 +87,7 @@ private:
     void burn(const QString& row);
 
     std::optional<MarsProm> prom_;
+    bool out_ = false; // the command being served finds the PROM taken out
     FaultSet<Fault> faults_;
     QSet<int> noStick_;
     QStringList rows_;

@@ -216,6 +216,8 @@ QByteArray NriMech::reading(const DroppedCoin& coin) const
 
 bool NriMech::coinWhileRelayed(const DroppedCoin& coin)
 {
+    if (faults_.strikes(Fault::Quiet))
+        return false;
     if (tPending_) {
         tPending_ = false;
         return send(reading(coin));

@@ -78,6 +78,7 @@ public:
         SilentAfterT,     // "T" (counted) never answered
         EmptyG10Report,   // G10 reports (counted) without their coin byte
         DoubleCrReport,   // G10 reports (counted) ended by two CRs
+        Quiet,            // bytes from the program and coins (counted) neither taken nor answered
         Count_
     };
     void setFault(Fault fault, When when) { faults_.set(fault, when); }

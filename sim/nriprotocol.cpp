@@ -35,7 +35,8 @@ void NriMech::onSerialModeStarted(const QString& /*code*/)
 void NriMech::onBytes(const QByteArray& bytes)
 {
     for (char c : bytes)
-        onByte(c);
+        if (!faults_.strikes(Fault::Quiet))
+            onByte(c);
 }
 
 void NriMech::onByte(char c)

@@ -16,7 +16,10 @@ bool QuenbyMech::relayed() const { return box_ && box_->relaysTo(*this); }
 
 bool QuenbyMech::send(const QByteArray& bytes, plat::Millis delayMs)
 {
-    return box_ && box_->relayFromMech(*this, bytes, delayMs);
+    if (!box_ || !box_->relayFromMech(*this, bytes, delayMs))
+        return false;
+    answered(delayMs);
+    return true;
 }
 
 bool QuenbyMech::sendLine(const QString& text, plat::Millis delayMs)

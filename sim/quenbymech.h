@@ -65,6 +65,9 @@ public:
     // Bytes to the program through the box, raw, after the box's latency and delayMs more.
     // False (nothing sent) while not relayed.
     bool send(const QByteArray& bytes, plat::Millis delayMs = 0);
+    // When the mech last put an answer on its way to the program (a reply or a frame it sent,
+    // or what its family counts as one); -1: never.
+    plat::Millis lastAnswerAt() const { return lastAnswerAt_; }
 
     // Everything the box relayed to this mech, in order, and how often serial mode on one of
     // its interfaces began and ended.
@@ -105,8 +108,11 @@ protected:
     virtual void onBytes(const QByteArray& /*bytes*/) {}
     // A coin while the box relays to this mech; true when the family sent something.
     virtual bool coinWhileRelayed(const DroppedCoin& /*coin*/) { return false; }
-    // A CR-terminated line from the box on this mech's behalf (line mode: the PROM socket).
+    // A CR-terminated line from the box on this mech's behalf (line mode: the PROM socket). The
+    // box says it, so it is the mech's answer only where the family marks it so.
     bool sendLine(const QString& text, plat::Millis delayMs = 0);
+    // An answer of the mech's leaves now, to go out after delayMs (send marks its own).
+    void answered(plat::Millis delayMs = 0) { lastAnswerAt_ = nowMs() + delayMs; }
     // The box's clock (null while unplugged or without a port).
     plat::Scheduler* scheduler() const;
     plat::Millis nowMs() const;
@@ -126,6 +132,7 @@ private:
     int started_ = 0;
     int ended_ = 0;
     int coinsDropped_ = 0;
+    plat::Millis lastAnswerAt_ = -1;
     CoinSampler sampler_;
 };
 

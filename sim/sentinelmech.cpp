@@ -30,7 +30,7 @@ void SentinelMech::onSerialModeStarted(const QString& /*code*/)
 
 bool SentinelMech::coinWhileRelayed(const DroppedCoin& coin)
 {
-    if (waiting_.size() >= 8)
+    if (faults_.strikes(Fault::Quiet) || waiting_.size() >= 8)
         return false; // the coin path is full: the coin falls through unmeasured
     waiting_.push_back(coin.values);
     return true;
@@ -38,9 +38,14 @@ bool SentinelMech::coinWhileRelayed(const DroppedCoin& coin)
 
 std::optional<I2cReply> SentinelMech::i2cCommand(const QByteArray& line)
 {
+    if (faults_.strikes(Fault::Quiet))
+        return std::nullopt;
     std::optional<I2cReply> reply = answer(line);
-    if (reply && faults_.strikes(Fault::UnaskedPercent))
+    if (!reply)
+        return reply;
+    if (faults_.strikes(Fault::UnaskedPercent))
         reply->trailing = "%";
+    answered(reply->delayMs);
     return reply;
 }
 

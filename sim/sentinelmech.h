@@ -43,6 +43,7 @@ public:
         SilentPoll,          // measurement polls (counted) not answered
         ShortReadReply,      // reads (counted) answered "ZZR" and the low byte only
         ReadReplyOfWordBefore, // reads (counted) answered with the word before, as for its address
+        Quiet,                 // command lines and coins (counted) neither taken nor answered
         Count_
     };
     void setFault(Fault fault, When when) { faults_.set(fault, when); }

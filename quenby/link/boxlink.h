@@ -153,6 +153,9 @@ public:
 
     // True while the running job has been stopped by a lost port.
     bool jobStopped() const { return guard_ && guard_->jobStopped(); }
+    // True the first time `key` is asked for in the running job (always without a guard), so a
+    // report every try of a retry loop would repeat is shown once a job.
+    bool firstInJob(const QString& key) { return !guard_ || guard_->firstInJob(key); }
     [[nodiscard]] plat::CountScope writing() { return sender_.writing(); }
 
 private:

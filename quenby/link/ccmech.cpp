@@ -142,7 +142,8 @@ bool EepromFamily::program()
 {
     MemoryImages& images = ctx_.mem.images;
     images.wordsProgrammed.clear();
-    if (!readImageIsTheMech())
+    writeRefused_ = !readImageIsTheMech();
+    if (writeRefused_)
         return false;
     for (int a = 0; a < words(); ++a)
         if (images.progImage[size_t(a)] != images.readImage[size_t(a)])

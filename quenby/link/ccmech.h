@@ -23,6 +23,8 @@ public:
     // a step raises); the first word not taken ends the write with the protocol's text and the
     // address.
     bool program() override;
+    // Refused with text 311 (readImageIsTheMech).
+    bool writeRefused() const override { return writeRefused_; }
     // "J", the mech read back, "W", then readImage against progImage over the words the model
     // verifies (a 435 stops at word 200) and every word the last programming set out to change;
     // "EEPROM Verified OK" or "EEPROM Verify FAIL". A read that stopped early fails whatever its
@@ -72,6 +74,9 @@ protected:
     bool readImageIsTheMech();
     // Where a read ended: the whole memory, or the word and text it stopped with.
     ReadState finishRead(int wordsRead, int stopTextId);
+
+private:
+    bool writeRefused_ = false;
 };
 
 class CcWordFamily : public EepromFamily {

@@ -88,6 +88,9 @@ public:
     virtual ReadState read() = 0;
     // progImage (or the NRI tables) into the mech; true when every write was taken.
     virtual bool program() = 0;
+    // The last program() refused before anything was sent: the mech holds what it held, so a
+    // read-back has nothing to check.
+    virtual bool writeRefused() const { return false; }
     // Reads back and compares; none for a family without a read-back (NRI programming checks
     // every record as it writes it).
     virtual std::optional<VerifyResult> verify() = 0;

@@ -65,7 +65,10 @@ bool MechLayers::sendSerialModeCommand(const QByteArray& code)
     }
     if (link_.state().passThrough)
         return true;
-    message(id::SerialModeNotSetUp, plat::mb::OKOnly | plat::mb::Critical, id::ErrorTitle);
+    // The logon loops (an NRI or CC read's tries, each coin's measurement) would say it at every
+    // try of a box that will not take serial mode: once a job says all there is to say.
+    if (link_.firstInJob(QStringLiteral("serial mode not set up")))
+        message(id::SerialModeNotSetUp, plat::mb::OKOnly | plat::mb::Critical, id::ErrorTitle);
     return false;
 }
 

@@ -35,7 +35,7 @@ public:
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
-    // Up to 5 tries of 25 escapes and the code, 500 ms each; text 300 when none took.
+    // Up to 5 tries of 25 escapes and the code, 500 ms each; text 300 when none took, once a job.
     bool sendSerialModeCommand(const QByteArray& code);
     bool sendCcStart();
     bool ccLogon();

@@ -292,8 +292,12 @@ bool LimitsCommands::programMemory()
         if (c.mem.images.progOverPartRead && c.mem.images.holdsWholeMemoryOf(c.entry().model))
             mapEepromImage(*family, c.coins());
         family->program();
-        const std::optional<VerifyResult> verified = family->verify();
-        ok = verified && verified->ok();
+        // A write refused before a word went out leaves nothing to verify: a read-back would
+        // ask a mech that could not be read whole once more, and fail one that holds what it held.
+        if (!family->writeRefused()) {
+            const std::optional<VerifyResult> verified = family->verify();
+            ok = verified && verified->ok();
+        }
     }
     c.link.sendW();
     return ok;

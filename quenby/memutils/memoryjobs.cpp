@@ -90,11 +90,12 @@ bool confirmed(const MechContext& ctx, int textId, int titleId)
 
 // progImage written and read back; true when the read-back holds it. The verify runs whether or
 // not every word was taken: it says what the mech holds now. A line that went down meanwhile
-// has been reported once; a read-back would only add time-outs to it.
+// has been reported once; a read-back would only add time-outs to it. A write refused before a
+// word went out changed nothing, so there is nothing to read back.
 bool programAndVerify(MechFamily& family)
 {
     family.program();
-    if (!family.context().st().portOpen)
+    if (!family.context().st().portOpen || family.writeRefused())
         return false;
     const std::optional<VerifyResult> v = family.verify();
     return v && v->ok();

@@ -37,12 +37,14 @@ inline const QStringList& successTexts()
     return t;
 }
 
-// Boxes answered by a function, every one remembered.
+// Boxes answered by a function, every one remembered with the moment it was shown.
 struct DayDialogs : plat::Dialogs {
     struct Shown {
         QString text, title;
         int style = 0, answer = 0;
+        plat::Millis at = 0;
     };
+    const plat::Scheduler* clock = nullptr;
     std::function<int(const Shown&)> onBox;
     std::function<QString(const QString& title)> onOpen;
     std::function<QString(const QString& title)> onSave;
@@ -50,7 +52,7 @@ struct DayDialogs : plat::Dialogs {
 
     int msgBox(const QString& text, int style, const QString& title) override
     {
-        Shown s{text, title, style, 0};
+        Shown s{text, title, style, 0, clock ? clock->nowMs() : 0};
         s.answer = onBox ? onBox(s) : plat::mb::OK;
         shown.push_back(s);
         return s.answer;
@@ -83,6 +85,10 @@ struct Workshop {
     // Run after each press has had its moment: a day stops its job's steps here once a way out
     // was taken.
     std::function<void()> afterPress;
+    // Told when a click of the day's begins and when it has returned, by an end of the program
+    // too; a click made while another one waits belongs to that one.
+    std::function<void(const QString& what)> clickBegins;
+    std::function<void()> clickReturned;
 
     Workshop()
     {
@@ -95,6 +101,7 @@ struct Workshop {
         ts.writeFile("reject.wav", "RIFF");
         QDir(ts.folder()).mkpath(QStringLiteral("CoinSets"));
         ts.writeFile("config0000.txt", quenby::settingsLine(1, "English", {}));
+        dialogs.clock = ts.sched.get();
     }
     void start()
     {
@@ -104,15 +111,34 @@ struct Workshop {
         p->start();
     }
     void wait(plat::Millis ms) { ts.sched->advance(ms); }
+    template <typename Fn>
+    void click(const QString& what, Fn&& fn)
+    {
+        struct Returned {
+            Workshop& w;
+            ~Returned()
+            {
+                if (--w.clicking_ == 0 && w.clickReturned)
+                    w.clickReturned();
+            }
+        };
+        if (clicking_++ == 0 && clickBegins)
+            clickBegins(what);
+        Returned returned{*this};
+        fn();
+    }
     void press(plat::NamedControls& c, const QString& button)
     {
-        c.get<QPushButton>(button)->click();
+        click(button, [&] { c.get<QPushButton>(button)->click(); });
         wait(20);
         if (afterPress)
             afterPress();
     }
     QString path(const QString& name) const { return ts.folder() + "/CoinSets/" + name; }
     void write(const QString& name, const QByteArray& bytes) const { ts.writeFile("CoinSets/" + name, bytes); }
+
+private:
+    int clicking_ = 0;
 };
 
 inline QByteArray hex2(int v) { return QByteArray::number(v & 0xFF, 16).rightJustified(2, '0').toUpper(); }
@@ -143,6 +169,15 @@ struct Dice {
     bool chance(int percent) { return roll(100) < percent; }
     int between(int lo, int hi) { return lo + roll(hi - lo + 1); }
 };
+
+// A record's text of hex pairs, length characters long.
+inline QByteArray randomRecord(Dice& d, int length)
+{
+    QByteArray t;
+    for (int i = 0; i < length / 2; ++i)
+        t += hex2(d.between(0, 255));
+    return t;
+}
 
 inline QString recordKey(int r) { return QStringLiteral("%1").arg(r, 2, 16, QChar('0')).toUpper(); }
 

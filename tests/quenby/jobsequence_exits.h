@@ -52,13 +52,16 @@ public:
             return false;
         const QString button = buttonOf(top);
         const QString name = nameOf(top);
-        steps_ << (closeBox ? "  close box of " + name : "  press " + name + "." + button);
+        const QString what = closeBox ? "close box of " + name : name + "." + button;
+        steps_ << (closeBox ? "  " + what : "  press " + what);
         taken_ = true;
-        if (closeBox) {
-            top->close();
-        } else if (auto* b = top->findChild<QPushButton*>(button)) {
-            b->click();
-        }
+        w_.click(what, [&] {
+            if (closeBox) {
+                top->close();
+            } else if (auto* b = top->findChild<QPushButton*>(button)) {
+                b->click();
+            }
+        });
         return true;
     }
 
@@ -69,10 +72,12 @@ public:
             return false;
         steps_ << (closeBox ? "  close box of frmMain" : "  press frmMain.cmdExit");
         taken_ = true;
-        if (closeBox)
-            w_.p->mainForm().close();
-        else
-            w_.p->mainForm().controls().get<QPushButton>("cmdExit")->click();
+        w_.click(closeBox ? "close box of frmMain" : "frmMain.cmdExit", [&] {
+            if (closeBox)
+                w_.p->mainForm().close();
+            else
+                w_.p->mainForm().controls().get<QPushButton>("cmdExit")->click();
+        });
         return true;
     }
 

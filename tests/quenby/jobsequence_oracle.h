@@ -1,10 +1,81 @@
 #pragma once
 // What a workshop day holds a success text to: the mech in the box holds what the job meant it
-// to, and a value that differs is traced to the mech of the day that held it first.
+// to, and a value that differs is traced to the mech of the day that held it first. And what it
+// holds every click to: a mech that stops answering gives the program back within minutes.
 
 #include "tests/quenby/jobsequence.h"
 
+#include <algorithm>
+
 namespace quenby_tests {
+
+// Every click of the day returns within kReturnMs of the later of its start and the last answer
+// of the mech in the box, and shows at most kBoxesAfterAnswer boxes after that answer.
+constexpr plat::Millis kReturnMs = 6 * 60 * 1000;
+constexpr int kBoxesAfterAnswer = 4;
+
+class AnswerBound {
+public:
+    AnswerBound(Workshop& w, QStringList& failures) : w_(w), failures_(failures)
+    {
+        w_.clickBegins = [this](const QString& what) { begin(what); };
+        w_.clickReturned = [this] { end(); };
+    }
+    ~AnswerBound()
+    {
+        w_.clickBegins = nullptr;
+        w_.clickReturned = nullptr;
+    }
+    AnswerBound(const AnswerBound&) = delete;
+    AnswerBound& operator=(const AnswerBound&) = delete;
+
+private:
+    void begin(const QString& what)
+    {
+        what_ = what;
+        mech_ = w_.box.plugged();
+        begunAt_ = w_.ts.sched->nowMs();
+        boxesBefore_ = w_.dialogs.shown.size();
+    }
+    // Runs as the click returns, by an end of the program too: it records, it never throws.
+    void end()
+    {
+        const plat::Millis now = w_.ts.sched->nowMs();
+        const plat::Millis answer = mech_ ? mech_->lastAnswerAt() : -1;
+        const plat::Millis from = std::max(begunAt_, answer);
+        QStringList after;
+        const auto& shown = w_.dialogs.shown;
+        for (size_t i = boxesBefore_; i < shown.size(); ++i)
+            if (shown[i].at >= answer)
+                after << QStringLiteral("%1 ms [%2] %3")
+                             .arg(shown[i].at)
+                             .arg(shown[i].title, shown[i].text.simplified().left(70));
+        const QString figures = QStringLiteral("(began %1 ms, the mech's last answer %2 ms, returned %3 ms)")
+                                    .arg(begunAt_)
+                                    .arg(answer)
+                                    .arg(now);
+        if (now - from > kReturnMs)
+            failures_ << QStringLiteral("%1 returned %2 ms after the later of its start and the mech's last answer, "
+                                        "past %3 ms %4")
+                             .arg(what_)
+                             .arg(now - from)
+                             .arg(kReturnMs)
+                             .arg(figures);
+        if (after.size() > kBoxesAfterAnswer)
+            failures_ << QStringLiteral("%1 showed %2 boxes after the mech's last answer, past %3 %4:\n    %5")
+                             .arg(what_)
+                             .arg(after.size())
+                             .arg(kBoxesAfterAnswer)
+                             .arg(figures, after.join("\n    "));
+    }
+
+    Workshop& w_;
+    QStringList& failures_;
+    QString what_;
+    const sim::QuenbyMech* mech_ = nullptr;
+    plat::Millis begunAt_ = 0;
+    size_t boxesBefore_ = 0;
+};
 
 // A mech of the day and what it held when it came into the box.
 struct HeldMech {

@@ -151,6 +151,27 @@ TEST_F(EditorUtilitiesTest, AnEditAfterACutVerifyIsProgrammedOverTheWholeMemory)
     EXPECT_NE(cc.words(), before) << "the edit went in";
 }
 
+TEST_F(EditorUtilitiesTest, AProgramWhoseReadIsCutAgainWritesNothingAndReadsNoMore)
+{
+    editor("C120", "cmbCCmech", "cmdCCprog");
+    auto& cc = mech<sim::CcMech>();
+    const std::vector<quint16> before = cc.words();
+    // The verify's read-back stops at word 60, and the mech answers no more.
+    cc.setFault(sim::CcMech::Fault::Silent, When::from(61));
+    answer(plat::mb::OK, "Timeout reading Coin Mech EEPROM");
+    answer(plat::mb::OK, "EEPROM Verify FAIL");
+    press(ed(), "cmdProgPROM");
+    ed().setText("txtProm", "11", 0);
+    press(ed(), "cmdChangeLimits");
+    clearSent();
+    answer(plat::mb::OK, "Timeout reading Coin Mech EEPROM");
+    answer(plat::mb::OK, " 311 Error Writing EEPROM : ");
+    press(ed(), "cmdProgPROM");
+    EXPECT_EQ(cc.words(), before);
+    EXPECT_EQ(sent().count("#80"), 1) << "the read's logon, and no read-back after the refused write";
+    EXPECT_FALSE(ed().isEnabled("cmdValtest"));
+}
+
 TEST_F(EditorUtilitiesTest, RestoreAfterACutVerifyKeepsTheWindowsOfTheWholeRead)
 {
     editor("C120", "cmbCCmech", "cmdCCprog");

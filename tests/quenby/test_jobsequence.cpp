@@ -1,9 +1,10 @@
 // Seeded workshop days: random sequences of the first program's jobs over mechs swapped between
-// them and the simulated mechs' faults. Whenever a success text is shown, the mech in the box
-// must hold what the job's own inputs (the technician's edits, the file, the coin set) meant it
-// to hold, and nothing of a mech that was in the box before it. Windows are left by their own
-// buttons or close boxes, and the program by Exit, between jobs and while a job waits; after an
-// Exit it starts again in the same folder. A failing day prints its steps.
+// them and the simulated mechs' faults, a mech that stops answering among them. Whenever a
+// success text is shown, the mech in the box must hold what the job's own inputs (the
+// technician's edits, the file, the coin set) meant it to hold, and nothing of a mech that was
+// in the box before it; every click returns soon after the mech's last answer. Windows are left
+// by their own buttons or close boxes, and the program by Exit, between jobs and while a job
+// waits; after an Exit it starts again in the same folder. A failing day prints its steps.
 // QUENBY_SEQ_SEED=n replays day n alone (in the first shard), QUENBY_SEQ_SEEDS=n runs n days (200,
 // 64 under the sanitizer) from QUENBY_SEQ_FIRST (1), QUENBY_SEQ_JOBS=n gives each day n jobs (5).
 #include "quenby/memutils/frmeepromdata.h"
@@ -20,6 +21,7 @@
 #include "tests/quenby/jobsequence.h"
 #include "tests/quenby/jobsequence_exits.h"
 #include "tests/quenby/jobsequence_oracle.h"
+#include "tests/quenby/jobsequence_quiet.h"
 
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -37,7 +39,7 @@ struct LeftJob {};
 
 class Day {
 public:
-    Day(Workshop& w, quint32 seed) : w_(w), dice_{seed * 2654435761u + 0x9E3779B9u}
+    Day(Workshop& w, quint32 seed) : w_(w), dice_{seed * 2654435761u + 0x9E3779B9u}, silence_(seed, steps_)
     {
         if (dice_.state == 0)
             dice_.state = 1;
@@ -86,6 +88,7 @@ public:
                 home();
             } catch (const plat::ProgramEnded&) {
             }
+            silence_.heal(w_.box, pollFault_);
             if (failures_.isEmpty())
                 out_.checkAfterJob(); // an Exit on the way home ends the program there and then
             if (out_.ended())
@@ -224,6 +227,7 @@ private:
         const QString what = quenby_tests::injectFault(dice_, w_.box, portFault_, pollFault_);
         if (!what.isEmpty())
             log(what);
+        silence_.inject(w_.box, pollFault_);
     }
 
     // ---- boxes -----------------------------------------------------------------------------
@@ -437,14 +441,6 @@ private:
         }
     }
 
-    QByteArray randomRecord(int length)
-    {
-        QByteArray t;
-        for (int i = 0; i < length / 2; ++i)
-            t += hex2(between(0, 255));
-        return t;
-    }
-
     void programmeFromFile(plat::NamedControls& c)
     {
         Intent in;
@@ -461,7 +457,7 @@ private:
             std::vector<QByteArray> lines(29);
             for (int k = between(1, 3); k > 0; --k) {
                 const QString key = recordKey(between(0x03, 0x0E));
-                in.meant.records[key] = randomRecord(int(in.meant.records[key].size()));
+                in.meant.records[key] = randomRecord(dice_, int(in.meant.records[key].size()));
             }
             for (int r = 0; r < 28; ++r)
                 lines[size_t(r + 1)] = in.meant.records[recordKey(r)];
@@ -470,7 +466,7 @@ private:
             // Only the records changed go into the file; the others must stay the mech's.
             for (int k = between(1, 3); k > 0; --k) {
                 const int r = between(0x03, 0x0E);
-                in.meant.records[recordKey(r)] = randomRecord(int(in.meant.records[recordKey(r)].size()));
+                in.meant.records[recordKey(r)] = randomRecord(dice_, int(in.meant.records[recordKey(r)].size()));
                 file += QByteArray::number(r + 1) + ",\"" + in.meant.records[recordKey(r)] + "\"\r\n";
             }
         }
@@ -747,6 +743,8 @@ private:
     bool cancels_ = false;
     QString nextOpen_, nextSave_;
     WayOut out_{w_, dice_, steps_, failures_};
+    Silence silence_;
+    AnswerBound bound_{w_, failures_};
 };
 
 // The days are dealt round eight shards, each its own test, so that ctest runs them side by side.

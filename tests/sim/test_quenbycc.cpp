@@ -99,6 +99,26 @@ TEST(QuenbyCcMech, LogonAndWordFaults)
     EXPECT_EQ(r.mech.word(0x10), 0x9A8A);
 }
 
+TEST(QuenbyCcMech, AQuietMechTakesAndAnswersNothingFromItsKthRequestOrCoinOn)
+{
+    CcRig r;
+    EXPECT_EQ(r.mech.lastAnswerAt(), -1);
+    r.logOn();
+    EXPECT_EQ(r.exchange(bytes({0x7F, 0x1F, 0x9E})), "") << "measuring";
+    r.mech.setFault(Fault::Quiet, sim::When::from(2));
+    EXPECT_EQ(r.exchange(kReadWord10), bytes({0x3B, 0x9A, 0x8A, 0x5F}));
+    EXPECT_EQ(r.mech.lastAnswerAt(), 904);
+    EXPECT_FALSE(r.box.dropCoin(1)) << "the second event: no frame";
+    EXPECT_EQ(r.exchange(kReadWord10), "");
+    EXPECT_EQ(r.exchange(bytes({0x7A, 0x10, 0x12, 0x34, 0xD0})), "");
+    EXPECT_EQ(r.exchange("yy"), "");
+    EXPECT_EQ(r.mech.word(0x10), 0x9A8A) << "nothing taken";
+    EXPECT_EQ(r.mech.logoffs(), 0);
+    EXPECT_EQ(r.mech.lastAnswerAt(), 904);
+    r.mech.setFault(Fault::Quiet, sim::When::never());
+    EXPECT_EQ(r.exchange(kReadWord10), bytes({0x3B, 0x9A, 0x8A, 0x5F})) << "still logged on";
+}
+
 TEST(QuenbyCcMech, WritesRefusedOrNotSticking)
 {
     CcRig r;

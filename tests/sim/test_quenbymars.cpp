@@ -154,6 +154,21 @@ TEST(QuenbyMars, RowAcksLateOrMissingAndANibbleThatDoesNotStick)
     EXPECT_EQ((QList<int>{r.socket.nibble(0x20), r.socket.nibble(0x21), r.socket.nibble(0x22)}), (QList<int>{7, 7, 0}));
 }
 
+TEST(QuenbyMars, APromTakenOutLeavesTheSocketEmptyUntilItIsBack)
+{
+    MarsRig r;
+    r.socket.setFault(Fault::PromOut, sim::When::from(2));
+    const QByteArray first = "R000 F 4 2 3 6 6 3 8 4 3 C 8 3 B 6 3";
+    EXPECT_EQ(lines(r.exchange("A", 3000)).first(), first);
+    const plat::Millis answered = r.socket.lastAnswerAt();
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(lines(r.exchange("A", 3000)).first(), "R000 F F F F F F F F F F F F F F F F") << "read empty";
+    EXPECT_EQ(r.exchange("P0018\r"), "Z\r") << "the box answers for the empty socket";
+    EXPECT_EQ(r.socket.lastAnswerAt(), answered) << "but the mech does not";
+    r.socket.setFault(Fault::PromOut, sim::When::never());
+    EXPECT_EQ(lines(r.exchange("A", 3000)).first(), first) << "nothing burnt";
+}
+
 TEST(QuenbyMars, SwappingPromsGivesBackTheOneTakenOut)
 {
     MarsSocket socket("MS1400", 256);

@@ -103,6 +103,22 @@ TEST(QuenbyNriNewer, RecordFaults)
     EXPECT_EQ(r.exchange("X0A").size(), 1 + 24 + 1) << "other records are unaffected";
 }
 
+TEST(QuenbyNriNewer, AQuietMechTakesAndAnswersNothingFromItsKthByteOn)
+{
+    NriRig r;
+    r.mech.setFault(Fault::Quiet, sim::When::from(3));
+    EXPECT_EQ(r.exchange("X"), kAck);
+    EXPECT_EQ(r.exchange("05"), "") << "quiet from the record number's second digit";
+    EXPECT_EQ(r.mech.lastAnswerAt(), 302);
+    EXPECT_EQ(r.write("Z05", "1E0A1E0A1E0A1E0A1E0A1E0A"), "");
+    EXPECT_EQ(r.exchange("T"), "");
+    EXPECT_FALSE(r.box.dropCoin(1));
+    EXPECT_EQ(r.mech.record(0x05), kRecord05);
+    EXPECT_EQ(r.mech.lastAnswerAt(), 302);
+    r.mech.setFault(Fault::Quiet, sim::When::never());
+    EXPECT_EQ(r.exchange("I", 1100), "07\r");
+}
+
 TEST(QuenbyNriNewer, ACommandWhoseRecordNumberNeverComesIsForgotten)
 {
     NriRig r;

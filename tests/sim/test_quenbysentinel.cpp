@@ -110,6 +110,24 @@ TEST(QuenbySentinel, Faults)
     EXPECT_EQ(r.type("W0030\r"), "ZZW\r");
 }
 
+TEST(QuenbySentinel, AQuietSentinelLeavesOnlyTheInterfaceAnswering)
+{
+    SentinelRig r;
+    r.open();
+    r.mech.setFault(Fault::Quiet, sim::When::from(2));
+    EXPECT_EQ(r.type("M00850102\r"), "M00850102\rZZR7F058F\r");
+    const plat::Millis answered = r.mech.lastAnswerAt();
+    EXPECT_EQ(answered, 1162);
+    r.box.dropCoin(1);
+    for (const char* cmd : {"M02070306\r", "W0030\r", "W00C5\r", "W00453412\r", "W0000\r"})
+        EXPECT_EQ(r.type(cmd), cmd) << "echoed by the interface, unanswered";
+    EXPECT_EQ(r.type("TKI"), "TKI2.1\r");
+    EXPECT_EQ(r.mech.word(5), 0x8F7F);
+    EXPECT_EQ(r.mech.lastAnswerAt(), answered);
+    r.mech.setFault(Fault::Quiet, sim::When::never());
+    EXPECT_EQ(r.type("M02070306\r"), "M02070306\rZZM000000000000\r") << "the coin went by unmeasured";
+}
+
 TEST(QuenbySentinel, TheInterfaceAnswersWithoutASentinelBehindIt)
 {
     Rig r;
