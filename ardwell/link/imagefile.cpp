@@ -1,11 +1,10 @@
 #include "ardwell/link/imagefile.h"
 
 #include "ardwell/link/frames.h"
+#include "platform/filefaults.h"
 #include "platform/runtimeerror.h"
 #include "platform/textfile.h"
 #include "platform/vbtext.h"
-
-#include "platform/filefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -29,6 +29,15 @@ struct EditorUtilitiesTest : CloneTest {
         ASSERT_TRUE(editorShown());
         clearSent();
     }
+    // The editor's Program on a C120 whose verify read-back stops at word 60 and that answers
+    // nothing from then on: readImage holds words 0-59 only.
+    void programWithVerifyCutAtWord60(sim::CcMech& cc)
+    {
+        cc.setFault(sim::CcMech::Fault::Silent, When::from(61));
+        answer(plat::mb::OK, "Timeout reading Coin Mech EEPROM");
+        answer(plat::mb::OK, "EEPROM Verify FAIL");
+        press(ed(), "cmdProgPROM");
+    }
 };
 
 TEST_F(EditorUtilitiesTest, TheEepromWindowReturnsToTheEditorWithTheEditorsImage)
@@ -135,11 +144,7 @@ TEST_F(EditorUtilitiesTest, AnEditAfterACutVerifyIsProgrammedOverTheWholeMemory)
     editor("C120", "cmbCCmech", "cmdCCprog");
     auto& cc = mech<sim::CcMech>();
     const std::vector<quint16> before = cc.words();
-    // The verify's read-back stops at word 60: readImage holds words 0-59 only.
-    cc.setFault(sim::CcMech::Fault::Silent, When::from(61));
-    answer(plat::mb::OK, "Timeout reading Coin Mech EEPROM");
-    answer(plat::mb::OK, "EEPROM Verify FAIL");
-    press(ed(), "cmdProgPROM");
+    programWithVerifyCutAtWord60(cc);
     cc.setFault(sim::CcMech::Fault::Silent, When::never());
     ed().setText("txtProm", "11", 0);
     press(ed(), "cmdChangeLimits");
@@ -156,11 +161,7 @@ TEST_F(EditorUtilitiesTest, AProgramWhoseReadIsCutAgainWritesNothingAndReadsNoMo
     editor("C120", "cmbCCmech", "cmdCCprog");
     auto& cc = mech<sim::CcMech>();
     const std::vector<quint16> before = cc.words();
-    // The verify's read-back stops at word 60, and the mech answers no more.
-    cc.setFault(sim::CcMech::Fault::Silent, When::from(61));
-    answer(plat::mb::OK, "Timeout reading Coin Mech EEPROM");
-    answer(plat::mb::OK, "EEPROM Verify FAIL");
-    press(ed(), "cmdProgPROM");
+    programWithVerifyCutAtWord60(cc); // and the mech answers no more
     ed().setText("txtProm", "11", 0);
     press(ed(), "cmdChangeLimits");
     clearSent();
